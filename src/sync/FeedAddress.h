@@ -1,0 +1,24 @@
+// A feed named by an address instead of a path: http://, https://, webcal:// or webcals://
+// (both fetched as https), possibly with user:password before the host.
+#pragma once
+
+#include <string>
+
+class CFeedAddress {
+public:
+    // True when `feed` begins with one of the four schemes (letter case ignored). Anything
+    // else is a file path.
+    static bool IsAddress(const std::string& feed);
+    // The address to fetch: webcal:// and webcals:// become https://, the others stay.
+    // REQUIRES: IsAddress(feed).
+    static std::string FetchUrl(const std::string& feed);
+    // True when the address carries a user name (and perhaps a password) before the host.
+    static bool HasCredentials(const std::string& feed);
+    // True when an address with credentials would send them unencrypted (http://), which
+    // is refused rather than done.
+    static bool SendsCredentialsInClear(const std::string& feed);
+    // `feed` fit to show: the password of an address replaced by "***"
+    // ("https://user:***@host/cal.ics"); a user part without password is shown as "***"
+    // since it may itself be a token. Anything that is not an address comes back unchanged.
+    static std::string Masked(const std::string& feed);
+};
