@@ -1,0 +1,309 @@
+// The console program with feed addresses against the local feed server (started around this
+// program by feed_server.py): one row per way a download goes, each checked for its exit code
+// and message, the event file, the requests the server saw, and the password nowhere printed.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/EventFiles.h"
+#include "support/FeedServer.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// The password the server accepts (feed_server.py), which must never be printed.
+const std::string kPassword = "s3cret-Pa55";
+
+struct SRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& arg) {
+    std::string text = "'";
+    for (const char c : arg) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+std::string ReadText(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = CTempFolder::ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The program in a folder of its own, with its settings in config/.
+class CProgram {
+public:
+    CProgram() { CTempFolder::WriteBytes(EventFile(), CEventFiles::Empty()); }
+
+    std::string EventFile() const { return m_folder.File("cal.dat"); }
+    std::string File(const std::string& name) const { return m_folder.File(name); }
+
+    // Starts the program; its output goes to out.txt and err.txt.
+    pid_t Start(const std::vector<std::string>& args) const {
+        std::string command = "cd " + Quoted(m_folder.GetPath()) +
+                              " && XDG_CONFIG_HOME=" + Quoted(m_folder.File("config")) + " exec " +
+                              Quoted(ZF_CONSOLE_PROGRAM);
+        for (const std::string& arg : args) command += " " + Quoted(arg);
+        command += " >out.txt 2>err.txt";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+    SRun Finish(pid_t pid) const {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                ReadText(File("out.txt")), ReadText(File("err.txt"))};
+    }
+    SRun Run(const std::vector<std::string>& args) const { return Finish(Start(args)); }
+
+private:
+    CTempFolder m_folder;
+};
+
+// "http://127.0.0.1:PORT" with user:password put before the host.
+std::string WithUser(const std::string& base, const std::string& password) {
+    const std::size_t host = base.find("://") + 3;
+    return base.substr(0, host) + "user:" + password + "@" + base.substr(host);
+}
+
+TEST(SubscriptionTest, EveryWayADownloadGoes) {
+    const CFeedServer server;
+    ASSERT_TRUE(server.IsRunning()) << "run through tests/support/feed_server.py --run";
+    const std::string http = server.Http();
+    const std::string https = server.Https();
+    const std::string ca = server.CaFile();
+    const std::string localhost = "https://localhost:" + https.substr(https.rfind(':') + 1);
+    const std::string refused = "http://127.0.0.1:1";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;  // after "sync --shared cal.dat --feed"
+        int exitCode;
+        const char* message;  // in stdout on success, in stderr otherwise
+        bool imported;
+        std::vector<const char*> requested;  // paths the server saw, in order
+    } rows[] = {
+        {"ETag", {http + "/etag.ics"}, 0, "Sync successful: 1 added", true, {"/etag.ics"}},
+        {"Last-Modified",
+         {http + "/lastmod.ics"},
+         0,
+         "Sync successful: 1 added",
+         true,
+         {"/lastmod.ics"}},
+        {"no validators",
+         {http + "/plain.ics"},
+         0,
+         "Sync successful: 1 added",
+         true,
+         {"/plain.ics"}},
+        {"an INI feed", {http + "/feed.ini"}, 0, "Sync successful: 1 added", true, {"/feed.ini"}},
+        {"redirect chain",
+         {http + "/redirect/3"},
+         0,
+         "Sync successful: 1 added",
+         true,
+         {"/redirect/3", "/redirect/2", "/redirect/1", "/redirect/0", "/plain.ics"}},
+        {"too many redirects",
+         {http + "/redirect/6"},
+         1,
+         "Can't download feed: too many redirects (http://127.0.0.1",
+         false,
+         {"/redirect/6", "/redirect/5", "/redirect/4", "/redirect/3", "/redirect/2",
+          "/redirect/1"}},
+        {"https to http",
+         {https + "/to-http", "--ca-file", ca},
+         1,
+         "Can't download feed: redirect from https to http refused",
+         false,
+         {"/to-http"}},
+        {"gzip", {http + "/gzip.ics"}, 0, "Sync successful: 1 added", true, {"/gzip.ics"}},
+        {"endless body",
+         {http + "/endless.ics"},
+         1,
+         "Can't download feed: too large",
+         false,
+         {"/endless.ics"}},
+        {"404", {http + "/status/404"}, 1, "Can't download feed: HTTP 404", false, {"/status/404"}},
+        {"500",
+         {http + "/status/500"},
+         75,
+         "Can't download feed: HTTP 500",
+         false,
+         {"/status/500"}},
+        {"429",
+         {http + "/status/429"},
+         75,
+         "Can't download feed: HTTP 429",
+         false,
+         {"/status/429"}},
+        {"503",
+         {http + "/status/503"},
+         75,
+         "Can't download feed: HTTP 503",
+         false,
+         {"/status/503"}},
+        {"cut off",
+         {http + "/cut.ics"},
+         75,
+         "Can't download feed: connection lost",
+         false,
+         {"/cut.ics"}},
+        {"refused",
+         {refused + "/plain.ics"},
+         75,
+         "Can't download feed: connection refused",
+         false,
+         {}},
+        {"wrong password",
+         {WithUser(https, "wrong-" + kPassword) + "/auth.ics", "--ca-file", ca},
+         1,
+         "Can't download feed: HTTP 401 (https://user:***@127.0.0.1",
+         false,
+         {"/auth.ics"}},
+        {"right password",
+         {WithUser(https, kPassword) + "/auth.ics", "--ca-file", ca},
+         0,
+         "Sync successful: 1 added",
+         true,
+         {"/auth.ics"}},
+        {"password over http",
+         {WithUser(http, kPassword) + "/auth.ics"},
+         1,
+         "Can't download feed: a password needs https (http://user:***@127.0.0.1",
+         false,
+         {}},
+        {"own CA trusted",
+         {https + "/plain.ics", "--ca-file", ca},
+         0,
+         "Sync successful: 1 added",
+         true,
+         {"/plain.ics"}},
+        {"own CA unknown",
+         {https + "/plain.ics"},
+         1,
+         "Can't download feed: certificate not trusted",
+         false,
+         {}},
+        {"wrong host name",
+         {localhost + "/plain.ics", "--ca-file", ca},
+         1,
+         "Can't download feed: certificate is for another host",
+         false,
+         {}},
+        {"webcal",
+         {"webcal://" + https.substr(8) + "/plain.ics", "--ca-file", ca},
+         0,
+         "Sync successful: 1 added",
+         true,
+         {"/plain.ics"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const CProgram program;
+        const std::vector<std::uint8_t> before = CTempFolder::ReadBytes(program.EventFile());
+        const std::size_t seen = server.Requests().size();
+        std::vector<std::string> args{"sync", "--shared", "cal.dat", "--feed"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+
+        const SRun run = program.Run(args);
+
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.out << run.err;
+        EXPECT_NE((row.exitCode == 0 ? run.out : run.err).find(row.message), std::string::npos)
+            << run.out << run.err;
+        EXPECT_EQ((run.out + run.err).find(kPassword), std::string::npos) << run.out << run.err;
+        if (row.imported) {
+            EXPECT_FALSE(CEventFiles::Entries(program.EventFile()).empty());
+        } else {
+            EXPECT_EQ(CTempFolder::ReadBytes(program.EventFile()), before);
+        }
+        std::vector<CFeedServer::SRequest> requests = server.Requests();
+        requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(seen));
+        std::vector<std::string> paths;
+        for (const CFeedServer::SRequest& request : requests) paths.push_back(request.path);
+        EXPECT_EQ(paths, std::vector<std::string>(row.requested.begin(), row.requested.end()));
+        for (const CFeedServer::SRequest& request : requests) {
+            EXPECT_EQ(request.headers.at("user-agent"), "ZelvaroFeed/" ZF_TEST_VERSION);
+            EXPECT_NE(request.headers.at("accept-encoding").find("gzip"), std::string::npos);
+            EXPECT_NE(request.headers.at("accept-encoding").find("deflate"), std::string::npos);
+            EXPECT_EQ(request.headers.count("if-none-match"), 0u) << "sync keeps no validators";
+            EXPECT_EQ(request.headers.count("authorization"),
+                      std::string(row.what) == "right password" ||
+                              std::string(row.what) == "wrong password"
+                          ? 1u
+                          : 0u);
+        }
+    }
+}
+
+TEST(SubscriptionTest, CheckFeedReadsAnAddressAndHidesItsPassword) {
+    const CFeedServer server;
+    ASSERT_TRUE(server.IsRunning());
+    const CProgram program;
+    const SRun clean = program.Run({"check-feed", WithUser(server.Https(), kPassword) + "/auth.ics",
+                                    "--ca-file", server.CaFile()});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+    const SRun missing = program.Run({"check-feed", server.Http() + "/status/404"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("Can't download feed: HTTP 404"), std::string::npos);
+    const SRun busy = program.Run({"check-feed", server.Http() + "/status/503"});
+    EXPECT_EQ(busy.exitCode, 75);
+    const SRun wrong =
+        program.Run({"check-feed", WithUser(server.Https(), kPassword + "x") + "/auth.ics",
+                     "--ca-file", server.CaFile()});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_NE(wrong.err.find("https://user:***@127.0.0.1"), std::string::npos) << wrong.err;
+    for (const SRun& run : {clean, missing, busy, wrong}) {
+        EXPECT_EQ((run.out + run.err).find(kPassword), std::string::npos) << run.out << run.err;
+    }
+}
+
+// Two ticks of a minute each (the shortest interval of an address): the second asks with the
+// ETag of the first and gets 304; a failing address backs off. Both watches run side by side.
+TEST(SubscriptionTest, WatchAsksConditionallySaysSoAndBacksOff) {
+    const CFeedServer server;
+    ASSERT_TRUE(server.IsRunning());
+    const CProgram changing;
+    const CProgram failing;
+    const std::size_t seen = server.Requests().size();
+    const pid_t first = changing.Start({"-v", "watch", "--shared", "cal.dat", "--feed",
+                                        server.Http() + "/etag.ics", "--interval", "5"});
+    const pid_t second = failing.Start({"-v", "watch", "--shared", "cal.dat", "--feed",
+                                        server.Http() + "/status/503", "--interval", "60"});
+    std::this_thread::sleep_for(std::chrono::seconds(125));
+    ::kill(first, SIGTERM);
+    ::kill(second, SIGTERM);
+    const SRun a = changing.Finish(first);
+    const SRun b = failing.Finish(second);
+
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_NE(a.out.find("interval:   60 seconds"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("Sync successful: 1 added"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("Nothing changed, not syncing: 304 Not Modified"), std::string::npos)
+        << a.out;
+    const std::vector<CFeedServer::SRequest> requests = server.RequestsTo("/etag.ics", seen);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].headers.count("if-none-match"), 0u);
+    EXPECT_EQ(requests[1].headers.at("if-none-match"), "\"v1\"");
+    const std::string settings = ReadText(changing.File("config/ZelvaroFeed/Settings.ini"));
+    EXPECT_NE(settings.find("FeedETag=\"v1\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("FeedSha256="), std::string::npos) << settings;
+
+    EXPECT_NE(b.err.find("Can't download feed: HTTP 503 (http://127.0.0.1"), std::string::npos)
+        << b.err;
+    EXPECT_NE(b.err.find("backing off: next try in 120 seconds"), std::string::npos) << b.err;
+    EXPECT_EQ(server.RequestsTo("/status/503", seen).size(), 1u) << "the second try waits";
+}
+
+}  // namespace
