@@ -21,4 +21,7 @@ public:
     // ("https://user:***@host/cal.ics"); a user part without password is shown as "***"
     // since it may itself be a token. Anything that is not an address comes back unchanged.
     static std::string Masked(const std::string& feed);
+    // `feed` without its user name and password ("https://host/cal.ics"); anything that is
+    // not an address, or has no user part, comes back unchanged.
+    static std::string WithoutUserInfo(const std::string& feed);
 };

@@ -15,7 +15,9 @@
 #include "support/FakeFeedView.h"
 #include "support/FakePlatform.h"
 #include "support/FaultyPlatform.h"
+#include "support/IcsText.h"
 #include "support/TempFolder.h"
+#include "sync/ImportedGuids.h"
 
 namespace {
 
@@ -123,6 +125,47 @@ TEST(FeedControllerAddressTest, AnImportMakesTheNextRequestConditionalAndTheDige
     EXPECT_EQ(env.downloader.m_requests[1].lastModified, "LM1");
     EXPECT_EQ(env.controller.m_Settings.FeedSha256, CSha256::ToHex(CSha256::Of(IniFeed("two"))));
     EXPECT_EQ(env.controller.m_Settings.LastFeedFileTime, timeBefore);
+}
+
+// The removal state is named from the address without its password: a state that an earlier
+// version kept under the name with the password is taken over (and then deleted), and a
+// changed password keeps the state, so no removal is lost on either way.
+TEST(FeedControllerAddressTest, TheRemovalStateOutlivesAChangeOfPassword) {
+    CAddressEnv env;
+    const std::string feed = env.controller.m_Settings.FeedFilePath;
+    const std::string folder = env.controller.m_strSettingsFolder;
+    const std::string earlier = CImportedGuids::EarlierStatePath(folder, feed, env.eventPath);
+    const std::string state = CImportedGuids::StatePath(folder, feed, env.eventPath);
+    ASSERT_NE(earlier, state);
+
+    env.downloader.Push(CFakeDownloader::Ok(CIcsText::Calendar({"u1", "u2", "u3"})));
+    env.controller.RunSyncCycle();
+    ASSERT_EQ(env.view.Status(), "Sync successful");
+    ASSERT_EQ(CEventFiles::Descriptions(env.eventPath), "u1 u2 u3");
+    // What an earlier version left: GUID lines alone, under the name with the password.
+    std::vector<std::string> guids;
+    ASSERT_EQ(CImportedGuids::Load(env.faulty, state, CImportedGuids::OwnerOf(feed, env.eventPath),
+                                   guids),
+              EStateLoad::Loaded);
+    std::string lines;
+    for (const std::string& guid : guids) lines += guid + "\n";
+    std::filesystem::remove(state);
+    CTempFolder::WriteBytes(earlier, std::vector<std::uint8_t>(lines.begin(), lines.end()));
+
+    env.downloader.Push(CFakeDownloader::Ok(CIcsText::Calendar({"u1", "u3"})));
+    env.controller.RunSyncCycle();
+    EXPECT_EQ(env.view.Status(), "Sync successful");
+    EXPECT_EQ(CEventFiles::Descriptions(env.eventPath), "u1 u3");
+    EXPECT_FALSE(CTempFolder::Exists(earlier));
+    EXPECT_TRUE(CTempFolder::Exists(state));
+
+    env.controller.m_Settings.FeedFilePath = "https://user:new-secret@example.org/cal.ics";
+    env.downloader.Push(CFakeDownloader::Ok(CIcsText::Calendar({"u3"})));
+    env.controller.RunSyncCycle();
+    EXPECT_EQ(env.view.Status(), "Sync successful");
+    EXPECT_EQ(CEventFiles::Descriptions(env.eventPath), "u3");
+    EXPECT_EQ(Names(env.folder.File("settings")),
+              "Imported-" + state.substr(state.size() - 20) + " ");
 }
 
 TEST(FeedControllerAddressTest, AFailedDownloadChangesNothingAndNamesItsReason) {
