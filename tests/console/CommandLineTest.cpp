@@ -728,6 +728,60 @@ TEST(CommandLineTest, WatchWithoutPathsSaysHowToSetThemAndExits78) {
 
 // Each stop signal ends `watch` cleanly and soon, and the paths it was given are saved as
 // absolute paths.
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The settings folder, Settings.ini (which holds a feed's password) and the state files are
+// their owner's alone; a settings file with a password that others may read is reported by
+// `watch` at start, and made the owner's alone.
+TEST(CommandLineTest, FilesThatHoldSecretsAreTheOwnersAlone) {
+    const CProgramFolder folder;
+    folder.Write("cal.dat", kEmptyEventFile);
+    folder.Write("club.ics", CIcsText::Calendar({"u1"}));
+    ASSERT_EQ(folder.Run({"sync", "--shared", "cal.dat", "--feed", "club.ics"}).exitCode, 0);
+    const std::string address = "https://user:pw-Secret@127.0.0.1:1/cal.ics";
+    const auto watch = [&folder](const std::vector<std::string>& args) {
+        ::unlink(folder.Path("stdout.txt").c_str());  // the last run's output is no sign of life
+        const pid_t pid = folder.Start(args);
+        EXPECT_TRUE(folder.WaitForOutput("interval: +60 seconds\n", 20));
+        ::kill(pid, SIGTERM);
+        return folder.Finish(pid);
+    };
+    const SResult first =
+        watch({"watch", "--shared", "cal.dat", "--feed", address, "--interval", "60"});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    const std::string settingsFolder = folder.Path("config/ZelvaroFeed");
+    const std::string settings = settingsFolder + "/Settings.ini";
+    EXPECT_NE(folder.Read("config/ZelvaroFeed/Settings.ini").value_or("").find(address),
+              std::string::npos)
+        << "on Linux the password stays in the file that only its owner may read";
+    std::vector<std::string> files{settings};
+    for (const auto& entry : std::filesystem::directory_iterator(settingsFolder)) {
+        if (entry.path().filename().string().rfind("Imported-", 0) == 0) {
+            files.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(ModeOf(settingsFolder), 0700u);
+    for (const std::string& file : files) EXPECT_EQ(ModeOf(file), 0600u) << file;
+    std::printf("| %s | %04o |\n| %s | %04o |\n| %s | %04o |\n", "settings folder",
+                ModeOf(settingsFolder), "Settings.ini", ModeOf(settings), "state file",
+                ModeOf(files[1]));
+
+    ASSERT_EQ(::chmod(settings.c_str(), 0644), 0);
+    const SResult exposed = watch({"watch"});
+    EXPECT_EQ(exposed.exitCode, 0);
+    EXPECT_EQ(exposed.err, "zelvarofeed: the settings file \"" + settings +
+                               "\" holds the feed's user name and password and other users may "
+                               "read it; it is now readable by you alone\n");
+    EXPECT_EQ(ModeOf(settings), 0600u);
+    const SResult quiet = watch({"watch"});
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST(CommandLineTest, WatchStopsCleanlyOnEachSignalAndSavesAbsolutePaths) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
