@@ -7,6 +7,7 @@
 
 #include "feed/FeedFiles.h"
 #include "platform/Platform.h"
+#include "platform/PlatformWrapper.h"
 #include "support/FakePlatform.h"
 
 namespace {
@@ -25,6 +26,48 @@ void ExpectDefaults(const CFeedSettings& settings) {
     EXPECT_EQ(settings.SyncMode, 0);
     EXPECT_EQ(settings.CheckFeedInterval, 30);
     EXPECT_EQ(settings.LastFeedFileTime, CDateTime(2000, 1, 1));
+}
+
+// A platform that keeps secrets as Windows does, with a reversible stand-in for DPAPI.
+class CSecretKeepingPlatform : public CPlatformWrapper {
+public:
+    CSecretKeepingPlatform() : CPlatformWrapper(CPlatform::Default()) {}
+    bool ProtectSecret(const std::string& secret, std::string& stored) override {
+        stored = "sealed:" + std::string(secret.rbegin(), secret.rend());
+        return true;
+    }
+    bool UnprotectSecret(const std::string& stored, std::string& secret) override {
+        if (stored.rfind("sealed:", 0) != 0) return false;
+        secret.assign(stored.rbegin(), stored.rend() - 7);
+        return true;
+    }
+};
+
+// Where the system keeps secrets, the password of a feed address never reaches the file in
+// clear: the address is stored without it, the password sealed beside it, and loading puts
+// it back. An address without a password, or a path, stores no sealed key.
+TEST(FeedSettingsTest, AFeedPasswordIsSealedWhereTheSystemKeepsSecrets) {
+    CFeedFiles folder;
+    CSecretKeepingPlatform platform;
+    CFeedSettings settings(platform);
+    settings.FeedFilePath = "https://me:pa55word@example.org/cal.ics";
+    ASSERT_TRUE(settings.SaveSettings(folder.Path("Settings.ini")));
+    const std::string text = folder.Read("Settings.ini");
+    EXPECT_EQ(text.find("pa55word"), std::string::npos) << text;
+    EXPECT_NE(text.find("FeedFilePath=https://me@example.org/cal.ics\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("FeedPasswordProtected=sealed:drow55ap\r\n"), std::string::npos) << text;
+
+    CFeedSettings loaded(platform);
+    ASSERT_TRUE(loaded.LoadSettings(folder.Path("Settings.ini")));
+    EXPECT_EQ(loaded.FeedFilePath, "https://me:pa55word@example.org/cal.ics");
+
+    loaded.FeedFilePath = "https://example.org/open.ics";
+    ASSERT_TRUE(loaded.SaveSettings(""));
+    EXPECT_NE(folder.Read("Settings.ini").find("FeedPasswordProtected=\r\n"), std::string::npos);
+    CFeedSettings plain(platform);
+    ASSERT_TRUE(plain.LoadSettings(folder.Path("Settings.ini")));
+    EXPECT_EQ(plain.FeedFilePath, "https://example.org/open.ics");
 }
 
 TEST(FeedSettingsTest, FirstStartWritesTheDefaultsInHashOrder) {

@@ -497,6 +497,68 @@ TEST(CommandLineTest, SyncDryRunNeitherLocksNorWrites) {
     EXPECT_EQ(folder.Read("cal.dat"), kEmptyEventFile);
 }
 
+// `copy` rewrites its target under the target's lock, as a sync does: while a sync holds it,
+// the copy waits its turn (exit 75) and writes nothing; writers of one target in turn never
+// remove each other's staging file and leave none behind.
+TEST(CommandLineTest, CopyTakesTheTargetsLockAndConcurrentCopiesAllLand) {
+    const CProgramFolder folder;
+    folder.Write("in.dat", kEmptyEventFile);
+    folder.Write("feed.ini", kFeedAddAB);
+    ASSERT_EQ(folder.Run({"sync", "--shared", "in.dat", "--feed", "feed.ini"}).exitCode, 0);
+    folder.Write("out.dat", kEmptyEventFile);
+    const int lock = ::open(folder.Path("out.lock").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const SResult locked = folder.Run({"copy", "in.dat", "out.dat"});
+    EXPECT_EQ(locked.exitCode, 75);
+    EXPECT_EQ(locked.err,
+              "zelvarofeed: Can't lock event file: out.lock is held by another program; try "
+              "again later\n");
+    EXPECT_EQ(folder.Read("out.dat"), kEmptyEventFile);
+    ::close(lock);
+
+    // Several processes copying onto one file, each retrying while another holds the lock.
+    constexpr int kWriters = 4;
+    constexpr int kCopies = 10;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int failures = 0;
+            for (int copy = 0; copy < kCopies; ++copy) {
+                for (int attempt = 0;; ++attempt) {
+                    const std::string command = std::string("cd ") + folder.Path("") + " && " +
+                                                ZF_CONSOLE_PROGRAM +
+                                                " copy in.dat out.dat >/dev/null 2>&1";
+                    const int status = std::system(command.c_str());
+                    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+                    if (code == 75 && attempt < 1000) continue;
+                    if (code != 0) ++failures;
+                    break;
+                }
+            }
+            ::_exit(failures > 255 ? 255 : failures);
+        }
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "copies that failed";
+    }
+    EXPECT_EQ(folder.Read("out.dat"), folder.Read("in.dat"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path(""))) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".dat") != std::string::npos || name.find(".lock") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"in.dat", "out.dat"}));
+}
+
 TEST(CommandLineTest, DumpCopyAndCheckFeedReportTheSystemsReason) {
     const std::string damaged = kEmptyEventFile.substr(0, 10);
     RunCases({
@@ -548,7 +610,7 @@ TEST(CommandLineTest, DumpCopyAndCheckFeedReportTheSystemsReason) {
          {"copy", "in.dat", "no/out.dat"},
          1,
          "^$",
-         "^zelvarofeed: cannot write no/out.dat: No such file or directory\n$",
+         "^zelvarofeed: Can't lock event file: no/out.lock: No such file or directory\n$",
          {}},
         {"check-feed clean",
          {{"feed.ini", kFeedAddAB}},
@@ -666,6 +728,60 @@ TEST(CommandLineTest, WatchWithoutPathsSaysHowToSetThemAndExits78) {
 
 // Each stop signal ends `watch` cleanly and soon, and the paths it was given are saved as
 // absolute paths.
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The settings folder, Settings.ini (which holds a feed's password) and the state files are
+// their owner's alone; a settings file with a password that others may read is reported by
+// `watch` at start, and made the owner's alone.
+TEST(CommandLineTest, FilesThatHoldSecretsAreTheOwnersAlone) {
+    const CProgramFolder folder;
+    folder.Write("cal.dat", kEmptyEventFile);
+    folder.Write("club.ics", CIcsText::Calendar({"u1"}));
+    ASSERT_EQ(folder.Run({"sync", "--shared", "cal.dat", "--feed", "club.ics"}).exitCode, 0);
+    const std::string address = "https://user:pw-Secret@127.0.0.1:1/cal.ics";
+    const auto watch = [&folder](const std::vector<std::string>& args) {
+        ::unlink(folder.Path("stdout.txt").c_str());  // the last run's output is no sign of life
+        const pid_t pid = folder.Start(args);
+        EXPECT_TRUE(folder.WaitForOutput("interval: +60 seconds\n", 20));
+        ::kill(pid, SIGTERM);
+        return folder.Finish(pid);
+    };
+    const SResult first =
+        watch({"watch", "--shared", "cal.dat", "--feed", address, "--interval", "60"});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    const std::string settingsFolder = folder.Path("config/ZelvaroFeed");
+    const std::string settings = settingsFolder + "/Settings.ini";
+    EXPECT_NE(folder.Read("config/ZelvaroFeed/Settings.ini").value_or("").find(address),
+              std::string::npos)
+        << "on Linux the password stays in the file that only its owner may read";
+    std::vector<std::string> files{settings};
+    for (const auto& entry : std::filesystem::directory_iterator(settingsFolder)) {
+        if (entry.path().filename().string().rfind("Imported-", 0) == 0) {
+            files.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(ModeOf(settingsFolder), 0700u);
+    for (const std::string& file : files) EXPECT_EQ(ModeOf(file), 0600u) << file;
+    std::printf("| %s | %04o |\n| %s | %04o |\n| %s | %04o |\n", "settings folder",
+                ModeOf(settingsFolder), "Settings.ini", ModeOf(settings), "state file",
+                ModeOf(files[1]));
+
+    ASSERT_EQ(::chmod(settings.c_str(), 0644), 0);
+    const SResult exposed = watch({"watch"});
+    EXPECT_EQ(exposed.exitCode, 0);
+    EXPECT_EQ(exposed.err, "zelvarofeed: the settings file \"" + settings +
+                               "\" holds the feed's user name and password and other users may "
+                               "read it; it is now readable by you alone\n");
+    EXPECT_EQ(ModeOf(settings), 0600u);
+    const SResult quiet = watch({"watch"});
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST(CommandLineTest, WatchStopsCleanlyOnEachSignalAndSavesAbsolutePaths) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
