@@ -12,12 +12,10 @@
 
 namespace {
 
+// The calendar's two keys; a subscription has a section of its own.
 const std::string kFreshFile =
     "[Settings]\r\n"
     "SyncMode=0\r\n"
-    "CheckFeedInterval=30\r\n"
-    "LastFeedFileTime=2000 01 01 00 00 00\r\n"
-    "FeedFilePath=\r\n"
     "SharedFilePath=\r\n";
 
 void ExpectDefaults(const CFeedSettings& settings) {
@@ -54,9 +52,9 @@ TEST(FeedSettingsTest, AFeedPasswordIsSealedWhereTheSystemKeepsSecrets) {
     ASSERT_TRUE(settings.SaveSettings(folder.Path("Settings.ini")));
     const std::string text = folder.Read("Settings.ini");
     EXPECT_EQ(text.find("pa55word"), std::string::npos) << text;
-    EXPECT_NE(text.find("FeedFilePath=https://me@example.org/cal.ics\r\n"), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("FeedPasswordProtected=sealed:drow55ap\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Feed 1]\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Source=https://me@example.org/cal.ics\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("SourcePasswordProtected=sealed:drow55ap\r\n"), std::string::npos) << text;
 
     CFeedSettings loaded(platform);
     ASSERT_TRUE(loaded.LoadSettings(folder.Path("Settings.ini")));
@@ -64,10 +62,30 @@ TEST(FeedSettingsTest, AFeedPasswordIsSealedWhereTheSystemKeepsSecrets) {
 
     loaded.FeedFilePath = "https://example.org/open.ics";
     ASSERT_TRUE(loaded.SaveSettings(""));
-    EXPECT_NE(folder.Read("Settings.ini").find("FeedPasswordProtected=\r\n"), std::string::npos);
+    EXPECT_EQ(folder.Read("Settings.ini").find("PasswordProtected"), std::string::npos);
     CFeedSettings plain(platform);
     ASSERT_TRUE(plain.LoadSettings(folder.Path("Settings.ini")));
     EXPECT_EQ(plain.FeedFilePath, "https://example.org/open.ics");
+}
+
+// The previous version sealed its one feed's password beside FeedFilePath; the upgrade to a
+// subscription keeps it sealed, in the subscription's own section.
+TEST(FeedSettingsTest, ASealedPasswordSurvivesTheUpgradeToASubscription) {
+    CFeedFiles folder;
+    CSecretKeepingPlatform platform;
+    folder.Write("Settings.ini",
+                 "[Settings]\r\nSharedFilePath=/cal.dat\r\n"
+                 "FeedFilePath=https://me@example.org/cal.ics\r\n"
+                 "FeedPasswordProtected=sealed:drow55ap\r\n");
+    CFeedSettings settings(platform);
+    ASSERT_TRUE(settings.LoadSettings(folder.Path("Settings.ini")));
+    ASSERT_EQ(settings.Subscriptions.Items.size(), 1u);
+    EXPECT_EQ(settings.Subscriptions.Items[0].Source, "https://me:pa55word@example.org/cal.ics");
+    ASSERT_TRUE(settings.SaveSettings(""));
+    const std::string text = folder.Read("Settings.ini");
+    EXPECT_EQ(text.find("pa55word"), std::string::npos) << text;
+    EXPECT_EQ(text.find("FeedPasswordProtected"), std::string::npos) << text;
+    EXPECT_NE(text.find("SourcePasswordProtected=sealed:drow55ap\r\n"), std::string::npos) << text;
 }
 
 TEST(FeedSettingsTest, FirstStartWritesTheDefaultsInHashOrder) {
@@ -151,7 +169,8 @@ TEST(FeedSettingsTest, PathsWithBackslashesRoundTripDoubled) {
     EXPECT_NE(text.find("SharedFilePath=C:\\\\Users\\\\me\\\\Calendar\\\\events.dat\r\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("FeedFilePath=\\\\\\\\server\\\\share\\\\feed.ini\r\n"), std::string::npos)
+    EXPECT_NE(text.find("[Feed 1]\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Source=\\\\\\\\server\\\\share\\\\feed.ini\r\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("LastFeedFileTime=2024 05 17 06 07 08\r\n"), std::string::npos) << text;
 
