@@ -257,3 +257,23 @@ TEST(SubscriptionListTest, ListReadAgainTakesTheRunningState) {
 }
 
 }  // namespace
+
+TEST(SubscriptionListTest, RowsShowWhatTheListShows) {
+    CSubscription feed;
+    feed.Name = "League";
+    feed.Source = "https://me:secret@league.example/f.ics";
+    SSubscriptionRow row = feed.Row();
+    EXPECT_EQ(row.Name, "League");
+    EXPECT_EQ(row.Source, "https://me:***@league.example/f.ics");
+    EXPECT_EQ(row.Status, "");
+    EXPECT_EQ(row.LastSync, "never");
+    feed.LastSync = CDateTime(2026, 5, 1, 7, 8, 9);
+    feed.LastStatus = "Sync successful";
+    row = feed.Row();
+    EXPECT_EQ(row.Status, "Sync successful");
+    EXPECT_EQ(row.LastSync, "2026-05-01 07:08:09");
+    feed.Enabled = false;
+    EXPECT_EQ(feed.Row().Status, "Disabled; last: Sync successful");
+    feed.LastStatus.clear();
+    EXPECT_EQ(feed.Row().Status, "Disabled");
+}
